@@ -125,23 +125,30 @@ TEST(Secrets, InAServiceFileThatCannotBeRead) {
   std::remove(file.c_str());
 }
 
-class MiswrittenConnectionString : public testing::TestWithParam<const char*> {};
+constexpr const char* kMiswritten[] = {
+    "host=/nowhere password='s3cret",
+    "host=/nowhere password=word s3cret",
+    "host=/nowhere pasword=s3cret",
+    "host=/nowhere port=5432password=s3cret",
+    "host=/nowhere dbname=small password = s3cret\\",
+    "password s3cret = x",
+    "postgresql://user:s3cret/word@localhost/small",
+    "postgresql://user:p/s3cret@localhost/small",
+    "postgresql://user:p@s3cret@localhost/small",
+    "postgresql://user:50%s3cret@localhost/small",
+    "postgresql://user:s3cret@localhost:port/small",
+    "postgres://user:s3cret@[localhost/small",
+    "postgresql://user:s3cret@localhost/small?sslmode=s",
+    "postgresql://u:p?s3cret/x@localhost/y",
+};
 
-TEST_P(MiswrittenConnectionString, IsNotRepeated) {
-  const EnvironmentVariable database("BRIO_DATABASE", GetParam());
-  CheckNothingSaid("s3cret", false);
+TEST(Secrets, InMiswrittenConnectionStrings) {
+  for (const char* string : kMiswritten) {
+    SCOPED_TRACE(string);
+    const EnvironmentVariable database("BRIO_DATABASE", string);
+    CheckNothingSaid("s3cret", false);
+  }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Passwords, MiswrittenConnectionString,
-    testing::Values(
-        "host=/nowhere password='s3cret", "host=/nowhere password=word s3cret",
-        "host=/nowhere pasword=s3cret", "host=/nowhere port=5432password=s3cret",
-        "host=/nowhere dbname=small password = s3cret\\", "password s3cret = x",
-        "postgresql://user:s3cret/word@localhost/small", "postgresql://user:p/s3cret@localhost/small",
-        "postgresql://user:p@s3cret@localhost/small", "postgresql://user:50%s3cret@localhost/small",
-        "postgresql://user:s3cret@localhost:port/small", "postgres://user:s3cret@[localhost/small",
-        "postgresql://user:s3cret@localhost/small?sslmode=s", "postgresql://u:p?s3cret/x@localhost/y"));
 
 }  // namespace
 }  // namespace brio::test
