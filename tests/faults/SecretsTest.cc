@@ -140,12 +140,49 @@ constexpr const char* kMiswritten[] = {
     "postgres://user:s3cret@[localhost/small",
     "postgresql://user:s3cret@localhost/small?sslmode=s",
     "postgresql://u:p?s3cret/x@localhost/y",
+    "user:s3cret@localhost/small",
+    "user:s3cret@localhost",
+    ":s3cret@localhost",
+    "//user:s3cret@localhost/small",
+    "postgresql:user:s3cret@localhost/small",
+    "host=user:s3cret@localhost dbname=small",
+    "host=localhost,user:s3cret@localhost dbname=small",
+    "hostaddr=user:s3cret@127.0.0.1 dbname=small",
+    "host=/nowhere dbname=user:s3cret@localhost/small",
+    "host=/nowhere dbname=postgresql://user:s3cret@localhost/small",
+    "host=/nowhere user=user:s3cret@localhost",
+    "service=user:s3cret@localhost",
+    "postgresql:///user:s3cret@localhost",
 };
 
 TEST(Secrets, InMiswrittenConnectionStrings) {
   for (const char* string : kMiswritten) {
     SCOPED_TRACE(string);
     const EnvironmentVariable database("BRIO_DATABASE", string);
+    CheckNothingSaid("s3cret", false);
+  }
+}
+
+TEST(Secrets, InTheWrongPlaceOfAServiceFile) {
+  const std::string file = testing::TempDir() + "brio-secrets-" + std::to_string(getpid());
+  const EnvironmentVariable database("BRIO_DATABASE", nullptr);
+  const EnvironmentVariable service("PGSERVICEFILE", file);
+  for (const std::string line :
+       {"host=user:s3cret@localhost", "host=/nowhere password=s3cret", "host=/nowhere\nport=s3cret",
+        "host=/nowhere\ndbname=user:s3cret@localhost/small", "host=/nowhere\nuser=user:s3cret@localhost"}) {
+    SCOPED_TRACE(line);
+    std::ofstream(file) << "[brio-alder]\n" << line << "\n";
+    CheckNothingSaid("s3cret", false);
+  }
+  std::remove(file.c_str());
+}
+
+TEST(Secrets, InTheWrongVariable) {
+  for (const char* variable : {"PGHOST", "PGHOSTADDR", "PGPORT", "PGDATABASE", "PGUSER"}) {
+    SCOPED_TRACE(variable);
+    const EnvironmentVariable database("BRIO_DATABASE", "application_name=x");
+    const EnvironmentVariable nowhere("PGHOST", "/nowhere");
+    const EnvironmentVariable wrong(variable, "user:s3cret@localhost/small");
     CheckNothingSaid("s3cret", false);
   }
 }
